@@ -120,6 +120,41 @@ private slots:
         }
     }
 
+    void redirectsStayOnTheMarketplaces_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<bool>("followed");
+
+        const QString item = QStringLiteral("http://item.taobao.com/moved.htm");
+        addRow("same host", at("moved.htm"), at("target.htm"), true);
+        addRow("another host of the marketplaces", item, "http://img01.taobaocdn.com/target.htm", true);
+        addRow("from one marketplace to another", item, "http://image.paipai.com/target.htm", true);
+        addRow("a private address", item, "http://10.0.0.1/admin", false);
+        addRow("a link-local address", item, "http://169.254.169.254/latest/meta-data/", false);
+        addRow("the loopback address", item, "http://127.0.0.1:8080/", false);
+        addRow("another host", item, "http://elsewhere.test/target.htm", false);
+        addRow("a name that only ends like a marketplace", item, "http://eviltaobao.com/target.htm", false);
+        addRow("a marketplace host on another port", item, "http://img01.taobaocdn.com:8080/target.htm",
+               false);
+        addRow("HTTPS, tunnelled unseen through a proxy", item, "https://item.taobao.com/target.htm", false);
+        addRow("with user and password", item, "http://user:secret@img01.taobaocdn.com/target.htm", false);
+    }
+
+    // A hostile page playing the marketplace must not send the program anywhere else.
+    void redirectsStayOnTheMarketplaces() {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(bool, followed);
+
+        FakeWindow window;
+        PageFetcher fetcher(window);
+        m_server.setRedirect(from, to);
+        m_server.setStatus(to, 200, "<p>\"target\"</p>");
+        QCOMPARE(fetcher.FetchPage(from), followed ? QStringLiteral("<p>'target'</p>") : QString());
+        // Only the first page was asked for when the redirect is refused.
+        QCOMPARE(m_server.requestedAddresses().size(), followed ? 2 : 1);
+    }
+
     void bodyOverTheLimitFails() {
         FakeWindow window;
         PageFetcher fetcher(window);
